@@ -1,0 +1,135 @@
+// quz-scored: the score server. Receives the scores that Quz sends, keeps them in SQLite or PostgreSQL
+// and shows the leaderboard on a web page.
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <CLI/CLI.hpp>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+#include "server/leaderboard_site.h"
+#include "server/score_receiver.h"
+#include "server/score_store.h"
+#include "server/server_log.h"
+
+namespace {
+
+// More connections than descriptors cannot be open; take what the system allows.
+void RaiseDescriptorLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+}  // namespace
+
+// CLI11 reports a bad command line by an exception, which CLI11_PARSE catches and turns into the exit.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
+    ReceiverOptions receiving;
+    SiteOptions web;
+    std::string database = "quz-scores.sqlite";
+    double readTimeoutSeconds = 5.0;
+
+    CLI::App app{"quz-scored: receives the scores that Quz sends, stores them and serves the leaderboard."};
+    // The last of a repeated option wins, so /etc/default/quz-scored can override the unit's --db.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.set_version_flag("--version", "quz-scored " QUZ_VERSION);
+    app.add_option("--port", receiving.port, "TCP port for the game's scores (0: any free port)")
+        ->capture_default_str();
+    app.add_option("--bind", receiving.bindAddress, "Address to receive scores on (:: for IPv6 too)")
+        ->capture_default_str();
+    app.add_option("--http-port", web.port, "TCP port of the leaderboard page (0: any free port)")
+        ->capture_default_str();
+    app.add_option("--http-bind", web.bindAddress, "Address of the leaderboard page")->capture_default_str();
+    app.add_option("--db", database,
+                   "SQLite file, or postgresql://user:password@host:port/database for PostgreSQL")
+        ->capture_default_str();
+    app.add_option("--max-connections", receiving.maxConnections, "Score connections open at once")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 1000000));
+    app.add_option("--read-timeout", readTimeoutSeconds,
+                   "Seconds a sender has for its whole message, from its connection on")
+        ->capture_default_str()
+        ->check(CLI::Range(0.05, 3600.0));
+    app.add_option("--rate-limit", receiving.ratePerMinute,
+                   "Messages per minute from one address, in bursts of as many (0: no limit)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 100000000));
+    app.add_option("--http-threads", web.threads, "Threads answering web requests")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 256));
+    app.add_option("--client-tag", receiving.expected.clientTag, "Client tag the game's messages carry")
+        ->capture_default_str();
+    app.add_option("--credential", receiving.expected.credential, "Credential the game's messages carry")
+        ->capture_default_str();
+    app.add_option("--game-name", receiving.expected.gameName, "Game name the game's messages carry")
+        ->capture_default_str();
+    CLI11_PARSE(app, argc, argv);
+    receiving.readTimeout = std::chrono::milliseconds(std::llround(readTimeoutSeconds * 1000.0));
+
+    // Signals are taken by one thread with sigwait: every other thread starts with them blocked.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    RaiseDescriptorLimit();
+
+    std::string error;
+    std::unique_ptr<ScoreStore> writer = OpenScoreStore(database, &error);
+    std::unique_ptr<ScoreStore> reader = writer != nullptr ? OpenScoreStore(database, &error) : nullptr;
+    if (reader == nullptr) {
+        LogLine("cannot open the database: %s", error.c_str());
+        return 1;
+    }
+    ServerStats stats;
+    RefusalLog refusals;
+    ScoreReceiver receiver(receiving, writer.get(), &stats, &refusals);
+    LeaderboardSite site(web, reader.get(), &stats);
+    if (!receiver.Listen(&error) || !site.Listen(&error)) {
+        LogLine("%s", error.c_str());
+        return 1;
+    }
+    std::string where = IsPostgresLocation(database) ? std::string("PostgreSQL") : "SQLite file " + database;
+    LogLine("listening for scores on %s:%u and for the web on %s:%u; database: %s",
+            receiving.bindAddress.c_str(), receiver.Port(), web.bindAddress.c_str(), site.Port(),
+            where.c_str());
+
+    std::atomic<bool> webEnded{false};
+    std::thread webThread([&site, &webEnded] {
+        site.Run();
+        webEnded.store(true);
+    });
+    std::atomic<bool> runEnded{false};
+    std::thread signalThread([&] {
+        int received = 0;
+        sigwait(&stopSignals, &received);
+        if (!runEnded.load()) {
+            LogLine("stopping on %s", received == SIGINT ? "SIGINT" : "SIGTERM");
+        }
+        receiver.Stop();
+        site.Stop();
+    });
+    receiver.Run();
+    // Run also ends on a fatal error; the signal thread is then released by a signal of our own.
+    // A stop that comes before the web loop has started is not seen by it: repeat until it ends.
+    while (!webEnded.load()) {
+        site.Stop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    runEnded.store(true);
+    kill(getpid(), SIGTERM);
+    signalThread.join();
+    webThread.join();
+    LogLine("stopped: %llu scores stored, %llu refused, %llu lost",
+            static_cast<unsigned long long>(stats.stored.load()),
+            static_cast<unsigned long long>(stats.RefusedTotal()),
+            static_cast<unsigned long long>(stats.lost.load()));
+    return stats.lost.load() == 0 ? 0 : 1;
+}
