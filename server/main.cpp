@@ -10,11 +10,14 @@
 #include <cstdio>
 #include <thread>
 
+#include "server/board_reader.h"
 #include "server/leaderboard_site.h"
 #include "server/score_receiver.h"
 #include "server/score_store.h"
 #include "server/server_log.h"
 #include "server/server_metrics.h"
+#include "server/state_marker.h"
+#include "server/store_health.h"
 
 namespace {
 
@@ -36,6 +39,8 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     double requestTimeoutSeconds = 10.0;
     int idleTimeoutSeconds = 5;
     std::string database = "quz-scores.sqlite";
+    std::string stateFolder;
+    int readConnections = 4;
     double readTimeoutSeconds = 5.0;
     double firstByteSeconds = 2.0;
 
@@ -53,6 +58,12 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     app.add_option("--db", database,
                    "SQLite file, or postgresql://user:password@host:port/database for PostgreSQL")
         ->capture_default_str();
+    app.add_option("--state-dir", stateFolder,
+                   "Folder for the note of the last database used (default: the SQLite file's folder, or "
+                   "the working folder for PostgreSQL)");
+    app.add_option("--read-connections", readConnections, "Database connections of the web side")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 64));
     app.add_option("--max-connections", receiving.maxConnections, "Score connections open at once")
         ->capture_default_str()
         ->check(CLI::Range(1, 1000000));
@@ -113,18 +124,27 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     signal(SIGPIPE, SIG_IGN);
     RaiseDescriptorLimit();
 
+    // The writer first: it creates or upgrades the schema and proves it can write, or the server does
+    // not start (a server that answers but cannot keep a score loses every score sent to it).
     std::string error;
     std::unique_ptr<ScoreStore> writer = OpenScoreStore(database, &error);
-    std::unique_ptr<ScoreStore> reader = writer != nullptr ? OpenScoreStore(database, &error) : nullptr;
-    if (reader == nullptr) {
+    BoardReader boards;
+    if (writer == nullptr || !boards.Open(database, readConnections, &error)) {
         LogLine("cannot open the database: %s", error.c_str());
         return 1;
     }
+    if (writer->Opening().foundVersion > 0 && writer->Opening().foundVersion < kSchemaVersion) {
+        LogLine("database upgraded from schema version %d to %d", writer->Opening().foundVersion,
+                kSchemaVersion);
+    }
+    CheckStateMarker(stateFolder.empty() ? DefaultStateFolder(database) : stateFolder, database,
+                     writer->Opening());
     ServerStats stats;
     RefusalLog refusals;
-    ScoreReceiver receiver(receiving, writer.get(), &stats, &refusals);
+    StoreHealth health;
+    ScoreReceiver receiver(receiving, writer.get(), &stats, &refusals, &health);
     MetricRegistry metrics;
-    LeaderboardSite site(web, reader.get(), &stats, &metrics);
+    LeaderboardSite site(web, &boards, &stats, &health, &metrics);
     RegisterServerMetrics(&metrics, &stats, &receiver, &site.Http());
     if (!receiver.Listen(&error) || !site.Listen(&error)) {
         LogLine("%s", error.c_str());
