@@ -10,10 +10,14 @@
 #include <cstdio>
 #include <thread>
 
+#include "server/board_reader.h"
 #include "server/leaderboard_site.h"
 #include "server/score_receiver.h"
 #include "server/score_store.h"
 #include "server/server_log.h"
+#include "server/server_metrics.h"
+#include "server/state_marker.h"
+#include "server/store_health.h"
 
 namespace {
 
@@ -31,9 +35,14 @@ void RaiseDescriptorLimit() {
 // CLI11 reports a bad command line by an exception, which CLI11_PARSE catches and turns into the exit.
 int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     ReceiverOptions receiving;
-    SiteOptions web;
+    HttpOptions web;
+    double requestTimeoutSeconds = 10.0;
+    int idleTimeoutSeconds = 5;
     std::string database = "quz-scores.sqlite";
+    std::string stateFolder;
+    int readConnections = 4;
     double readTimeoutSeconds = 5.0;
+    double firstByteSeconds = 2.0;
 
     CLI::App app{"quz-scored: receives the scores that Quz sends, stores them and serves the leaderboard."};
     // The last of a repeated option wins, so /etc/default/quz-scored can override the unit's --db.
@@ -49,20 +58,51 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     app.add_option("--db", database,
                    "SQLite file, or postgresql://user:password@host:port/database for PostgreSQL")
         ->capture_default_str();
+    app.add_option("--state-dir", stateFolder,
+                   "Folder for the note of the last database used (default: the SQLite file's folder, or "
+                   "the working folder for PostgreSQL)");
+    app.add_option("--read-connections", readConnections, "Database connections of the web side")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 64));
     app.add_option("--max-connections", receiving.maxConnections, "Score connections open at once")
         ->capture_default_str()
         ->check(CLI::Range(1, 1000000));
+    app.add_option("--per-address-connections", receiving.perAddressConnections,
+                   "Score connections being read at once from one address (IPv6: one /64; 0: no limit)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 1000000));
+    app.add_option("--first-byte-timeout", firstByteSeconds,
+                   "Seconds a sender has for the first byte of its message, from its connection on")
+        ->capture_default_str()
+        ->check(CLI::Range(0.05, 3600.0));
     app.add_option("--read-timeout", readTimeoutSeconds,
                    "Seconds a sender has for its whole message, from its connection on")
         ->capture_default_str()
         ->check(CLI::Range(0.05, 3600.0));
     app.add_option("--rate-limit", receiving.ratePerMinute,
-                   "Messages per minute from one address, in bursts of as many (0: no limit)")
+                   "Messages per minute from one address (IPv6: one /64), in bursts of as many (0: no limit)")
         ->capture_default_str()
         ->check(CLI::Range(0, 100000000));
     app.add_option("--http-threads", web.threads, "Threads answering web requests")
         ->capture_default_str()
         ->check(CLI::Range(1, 256));
+    app.add_option("--http-max-connections", web.maxConnections, "Web connections open at once")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 1000000));
+    app.add_option("--http-per-address", web.perAddressConnections,
+                   "Web connections open at once from one address (IPv6: one /64)")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 1000000));
+    app.add_option("--http-request-timeout", requestTimeoutSeconds,
+                   "Seconds a web client has for a whole request, from its connection or its last answer")
+        ->capture_default_str()
+        ->check(CLI::Range(0.05, 3600.0));
+    app.add_option("--http-idle-timeout", idleTimeoutSeconds,
+                   "Seconds of silence after which a web connection is closed")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 3600));
+    app.add_option("--trusted-proxy", web.trustedProxy,
+                   "Address of a reverse proxy whose X-Forwarded-For names the web client");
     app.add_option("--client-tag", receiving.expected.clientTag, "Client tag the game's messages carry")
         ->capture_default_str();
     app.add_option("--credential", receiving.expected.credential, "Credential the game's messages carry")
@@ -71,6 +111,9 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
         ->capture_default_str();
     CLI11_PARSE(app, argc, argv);
     receiving.readTimeout = std::chrono::milliseconds(std::llround(readTimeoutSeconds * 1000.0));
+    receiving.firstByteTimeout = std::chrono::milliseconds(std::llround(firstByteSeconds * 1000.0));
+    web.requestTimeout = std::chrono::milliseconds(std::llround(requestTimeoutSeconds * 1000.0));
+    web.idleTimeout = std::chrono::seconds(idleTimeoutSeconds);
 
     // Signals are taken by one thread with sigwait: every other thread starts with them blocked.
     sigset_t stopSignals;
@@ -81,17 +124,28 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     signal(SIGPIPE, SIG_IGN);
     RaiseDescriptorLimit();
 
+    // The writer first: it creates or upgrades the schema and proves it can write, or the server does
+    // not start (a server that answers but cannot keep a score loses every score sent to it).
     std::string error;
     std::unique_ptr<ScoreStore> writer = OpenScoreStore(database, &error);
-    std::unique_ptr<ScoreStore> reader = writer != nullptr ? OpenScoreStore(database, &error) : nullptr;
-    if (reader == nullptr) {
+    BoardReader boards;
+    if (writer == nullptr || !boards.Open(database, readConnections, &error)) {
         LogLine("cannot open the database: %s", error.c_str());
         return 1;
     }
+    if (writer->Opening().foundVersion > 0 && writer->Opening().foundVersion < kSchemaVersion) {
+        LogLine("database upgraded from schema version %d to %d", writer->Opening().foundVersion,
+                kSchemaVersion);
+    }
+    CheckStateMarker(stateFolder.empty() ? DefaultStateFolder(database) : stateFolder, database,
+                     writer->Opening());
     ServerStats stats;
     RefusalLog refusals;
-    ScoreReceiver receiver(receiving, writer.get(), &stats, &refusals);
-    LeaderboardSite site(web, reader.get(), &stats);
+    StoreHealth health;
+    ScoreReceiver receiver(receiving, writer.get(), &stats, &refusals, &health);
+    MetricRegistry metrics;
+    LeaderboardSite site(web, &boards, &stats, &health, &metrics);
+    RegisterServerMetrics(&metrics, &stats, &receiver, &site.Http());
     if (!receiver.Listen(&error) || !site.Listen(&error)) {
         LogLine("%s", error.c_str());
         return 1;
@@ -101,11 +155,6 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
             receiving.bindAddress.c_str(), receiver.Port(), web.bindAddress.c_str(), site.Port(),
             where.c_str());
 
-    std::atomic<bool> webEnded{false};
-    std::thread webThread([&site, &webEnded] {
-        site.Run();
-        webEnded.store(true);
-    });
     std::atomic<bool> runEnded{false};
     std::thread signalThread([&] {
         int received = 0;
@@ -114,19 +163,13 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
             LogLine("stopping on %s", received == SIGINT ? "SIGINT" : "SIGTERM");
         }
         receiver.Stop();
-        site.Stop();
     });
     receiver.Run();
+    site.Stop();
     // Run also ends on a fatal error; the signal thread is then released by a signal of our own.
-    // A stop that comes before the web loop has started is not seen by it: repeat until it ends.
-    while (!webEnded.load()) {
-        site.Stop();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
     runEnded.store(true);
     kill(getpid(), SIGTERM);
     signalThread.join();
-    webThread.join();
     LogLine("stopped: %llu scores stored, %llu refused, %llu lost",
             static_cast<unsigned long long>(stats.stored.load()),
             static_cast<unsigned long long>(stats.RefusedTotal()),
