@@ -5,15 +5,23 @@
 #include <unistd.h>
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <thread>
 
+#include "core/daily.h"
+#include "server/board_reader.h"
+#include "server/game_endpoint.h"
+#include "server/game_store.h"
+#include "server/reverify.h"
 #include "server/leaderboard_site.h"
 #include "server/score_receiver.h"
 #include "server/score_store.h"
 #include "server/server_log.h"
+#include "server/state_marker.h"
+#include "server/store_health.h"
 
 namespace {
 
@@ -35,7 +43,12 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     double requestTimeoutSeconds = 10.0;
     int idleTimeoutSeconds = 5;
     std::string database = "quz-scores.sqlite";
+    std::string stateFolder;
+    int readConnections = 4;
     double readTimeoutSeconds = 5.0;
+    GameEndpointOptions games;
+    std::string today;
+    bool reverify = false;
 
     CLI::App app{"quz-scored: receives the scores that Quz sends, stores them and serves the leaderboard."};
     // The last of a repeated option wins, so /etc/default/quz-scored can override the unit's --db.
@@ -51,6 +64,12 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     app.add_option("--db", database,
                    "SQLite file, or postgresql://user:password@host:port/database for PostgreSQL")
         ->capture_default_str();
+    app.add_option("--state-dir", stateFolder,
+                   "Folder for the note of the last database used (default: the SQLite file's folder, or "
+                   "the working folder for PostgreSQL)");
+    app.add_option("--read-connections", readConnections, "Database connections of the web side")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 64));
     app.add_option("--max-connections", receiving.maxConnections, "Score connections open at once")
         ->capture_default_str()
         ->check(CLI::Range(1, 1000000));
@@ -88,7 +107,27 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
         ->capture_default_str();
     app.add_option("--game-name", receiving.expected.gameName, "Game name the game's messages carry")
         ->capture_default_str();
+    app.add_option("--verify-threads", games.verifyThreads, "Threads re-playing the games sent with replays")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 256));
+    app.add_option("--verify-queue", games.verifyQueue,
+                   "Games waiting for a verification thread before the server answers busy (503)")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 100000));
+    app.add_option("--today", today,
+                   "Test aid: the UTC date (YYYY-MM-DD) taken as today for the board of the day");
+    app.add_flag("--reverify", reverify,
+                 "Re-play every stored game under this server's rules, print the ones that differ, and exit "
+                 "(status 1 when any stored verified game no longer holds)");
     CLI11_PARSE(app, argc, argv);
+    if (!today.empty()) {
+        quz::core::CivilDate date;
+        if (!quz::core::ParseIsoDate(today, &date)) {
+            LogLine("--today %s is not a date (YYYY-MM-DD)", today.c_str());
+            return 2;
+        }
+        games.todayDays = quz::core::DaysFromCivil(date);
+    }
     receiving.readTimeout = std::chrono::milliseconds(std::llround(readTimeoutSeconds * 1000.0));
     web.requestTimeout = std::chrono::milliseconds(std::llround(requestTimeoutSeconds * 1000.0));
     web.idleTimeout = std::chrono::seconds(idleTimeoutSeconds);
@@ -102,18 +141,47 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     signal(SIGPIPE, SIG_IGN);
     RaiseDescriptorLimit();
 
+    // The writer first: it creates or upgrades the schema and proves it can write, or the server does
+    // not start (a server that answers but cannot keep a score loses every score sent to it).
     std::string error;
     std::unique_ptr<ScoreStore> writer = OpenScoreStore(database, &error);
-    std::unique_ptr<ScoreStore> reader = writer != nullptr ? OpenScoreStore(database, &error) : nullptr;
-    if (reader == nullptr) {
+    BoardReader boards;
+    if (writer == nullptr || !boards.Open(database, readConnections, &error)) {
         LogLine("cannot open the database: %s", error.c_str());
         return 1;
     }
+    if (writer->Opening().foundVersion > 0 && writer->Opening().foundVersion < kSchemaVersion) {
+        LogLine("database upgraded from schema version %d to %d", writer->Opening().foundVersion,
+                kSchemaVersion);
+    }
+    CheckStateMarker(stateFolder.empty() ? DefaultStateFolder(database) : stateFolder, database,
+                     writer->Opening());
+    // The games have connections of their own: the receiver's writer belongs to its thread.
+    std::unique_ptr<GameStore> gameWriter = OpenGameStore(database, &error);
+    std::unique_ptr<GameStore> gameReader = gameWriter != nullptr ? OpenGameStore(database, &error) : nullptr;
+    if (gameReader == nullptr) {
+        LogLine("cannot open the database for games: %s", error.c_str());
+        return 1;
+    }
+    if (reverify) {
+        ReverifyCounts counts;
+        if (!Reverify(*gameWriter, stdout, &counts)) {
+            return 1;
+        }
+        return counts.mismatches == 0 ? 0 : 1;
+    }
     ServerStats stats;
     RefusalLog refusals;
-    ScoreReceiver receiver(receiving, writer.get(), &stats, &refusals);
+    StoreHealth health;
+    ScoreReceiver receiver(receiving, writer.get(), &stats, &refusals, &health);
     MetricRegistry metrics;
-    LeaderboardSite site(web, reader.get(), &stats, &metrics);
+    LeaderboardSite site(web, &boards, &stats, &health, &metrics);
+    // A waiting submission holds a web thread: half of them at most, so the page always has some.
+    games.maxWaiting = std::max(1, web.threads / 2);
+    GameEndpoint endpoint(games, gameWriter.get(), gameReader.get());
+    endpoint.Register(site.Http());
+    endpoint.RegisterMetrics(metrics);
+    site.SetDailyScores([&endpoint](const HttpRequest& request) { return endpoint.DailyScores(request); });
     if (!receiver.Listen(&error) || !site.Listen(&error)) {
         LogLine("%s", error.c_str());
         return 1;
@@ -134,6 +202,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     });
     receiver.Run();
     site.Stop();
+    endpoint.Stop();
     // Run also ends on a fatal error; the signal thread is then released by a signal of our own.
     runEnded.store(true);
     kill(getpid(), SIGTERM);
