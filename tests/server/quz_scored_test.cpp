@@ -96,6 +96,13 @@ TEST(QuzScored, SaysWhyItCannotStartAndExitsWithAFailure) {
     EXPECT_FALSE(noDatabase.Start("/nonexistent-folder/x/scores.sqlite"));
     EXPECT_NE(noDatabase.Log().find("cannot open the database"), std::string::npos) << noDatabase.Log();
 
+    // A password on the command line is readable by every local user: the server says so.
+    ServerProcess passwordShown;
+    EXPECT_FALSE(passwordShown.Start("postgresql://quz:secret@127.0.0.1:1/quz?connect_timeout=2"));
+    EXPECT_NE(passwordShown.Log().find("password is on the command line"), std::string::npos)
+        << passwordShown.Log();
+    EXPECT_EQ(passwordShown.Log().find("secret"), std::string::npos) << passwordShown.Log();
+
     ServerProcess first;
     ASSERT_TRUE(first.Start(folder.Path() + "/a.sqlite"));
     ServerProcess second;
